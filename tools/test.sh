@@ -7,18 +7,29 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LUMIVEX_BUILD:-$root/build}
 jobs=$(nproc)
 
-bash "$root/tools/setup.sh"
+bash "$root/tools/setup.sh" --tests
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$jobs"
-(cd "$build" && ctest -j"$jobs" --output-on-failure --timeout 600)
+# stage <folder> <cmake options>... -- <ctest options>...   (the tests run with $test_env)
+# Every option is named, whatever an earlier command left in the folder's cache (the play
+# command turns the tests off in the same folder), and a stage that finds no test fails.
+stage() {
+  local folder=$1; shift
+  local options=()
+  while [ "$1" != -- ]; do options+=("$1"); shift; done
+  shift
+  cmake -S "$root" -B "$folder" -DLUMIVEX_TESTS=ON "${options[@]}" >/dev/null
+  cmake --build "$folder" -j"$jobs"
+  (cd "$folder" && env "${test_env[@]}" ctest -j"$jobs" --no-tests=error --output-on-failure --timeout 600 "$@")
+}
 
-cmake -S "$root" -B "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_SANITIZE=ON -DLUMIVEX_BENCH=OFF >/dev/null
-cmake --build "$build-asan" -j"$jobs"
-(cd "$build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest -j"$jobs" -E 'show\.WholeShowPlaysAndEnds' --output-on-failure --timeout 600)
+test_env=()
+stage "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_BENCH=ON \
+  -DLUMIVEX_SANITIZE=OFF -DLUMIVEX_TSAN=OFF --
 
-cmake -S "$root" -B "$build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_TSAN=ON -DLUMIVEX_BENCH=OFF >/dev/null
-cmake --build "$build-tsan" -j"$jobs"
-(cd "$build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest -j"$jobs" -L tsan --output-on-failure --timeout 600)
+test_env=(ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1)
+stage "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_BENCH=OFF \
+  -DLUMIVEX_SANITIZE=ON -DLUMIVEX_TSAN=OFF -- -E 'show\.WholeShowPlaysAndEnds'
+
+test_env=("TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+stage "$build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_BENCH=OFF \
+  -DLUMIVEX_SANITIZE=OFF -DLUMIVEX_TSAN=ON -- -L tsan
