@@ -62,8 +62,7 @@ $sudo apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}"
 # the users' sessions start as before: a new PulseAudio beside a desktop's PipeWire would
 # otherwise race it for the sound at the next login.
 new=$(comm -13 <(echo "$before") <(installed_packages))
-[ -n "$new" ] || exit 0
-new_units=$({ dpkg-query -L $new 2>/dev/null || true; } | grep -E '/systemd/user/[^/]+$' | xargs -r -n1 basename | sort -u || true)
+new_units=$(dpkg-query -L $new 2>/dev/null | sed -n 's|.*/systemd/user/\([^/]*\)$|\1|p' | sort -u) || true
 if [ -n "$new_units" ] && [ -d /etc/systemd/user ]; then
   find /etc/systemd/user -type l | while read -r link; do
     target=$(basename "$(readlink "$link")")

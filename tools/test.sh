@@ -9,27 +9,22 @@ jobs=$(nproc)
 
 bash "$root/tools/setup.sh" --tests
 
-# stage <folder> <cmake options>... -- <ctest options>...   (the tests run with $test_env)
-# Every option is named, whatever an earlier command left in the folder's cache (the play
-# command turns the tests off in the same folder), and a stage that finds no test fails.
-stage() {
-  local folder=$1; shift
-  local options=()
-  while [ "$1" != -- ]; do options+=("$1"); shift; done
-  shift
-  cmake -S "$root" -B "$folder" -DLUMIVEX_TESTS=ON "${options[@]}" >/dev/null
-  cmake --build "$folder" -j"$jobs"
-  (cd "$folder" && env "${test_env[@]}" ctest -j"$jobs" --no-tests=error --output-on-failure --timeout 600 "$@")
+# Every option is named, whatever an earlier command left in a folder's cache (the play command
+# turns the tests off in the same folder), and a stage that finds no test fails.
+build_in() {
+  cmake -S "$root" -B "$1" -DLUMIVEX_TESTS=ON "${@:2}" >/dev/null
+  cmake --build "$1" -j"$jobs"
+}
+tests_in() {
+  ctest --test-dir "$1" -j"$jobs" --no-tests=error --output-on-failure --timeout 600 "${@:2}"
 }
 
-test_env=()
-stage "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_BENCH=ON \
-  -DLUMIVEX_SANITIZE=OFF -DLUMIVEX_TSAN=OFF --
+build_in "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_BENCH=ON -DLUMIVEX_SANITIZE=OFF -DLUMIVEX_TSAN=OFF
+tests_in "$build"
 
-test_env=(ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1)
-stage "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_BENCH=OFF \
-  -DLUMIVEX_SANITIZE=ON -DLUMIVEX_TSAN=OFF -- -E 'show\.WholeShowPlaysAndEnds'
+build_in "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_BENCH=OFF -DLUMIVEX_SANITIZE=ON -DLUMIVEX_TSAN=OFF
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  tests_in "$build-asan" -E 'show\.WholeShowPlaysAndEnds'
 
-test_env=("TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
-stage "$build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_BENCH=OFF \
-  -DLUMIVEX_SANITIZE=OFF -DLUMIVEX_TSAN=ON -- -L tsan
+build_in "$build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_BENCH=OFF -DLUMIVEX_SANITIZE=OFF -DLUMIVEX_TSAN=ON
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" tests_in "$build-tsan" -L tsan
